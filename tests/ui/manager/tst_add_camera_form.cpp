@@ -1,6 +1,7 @@
 #include "app/message_box.h"
 #include "settings/camera_record.h"
 #include "tests/support/modal_script.h"
+#include "tests/support/page_recorder.h"
 #include "ui/manager/add_button_form.h"
 #include "ui/manager/add_camera_form.h"
 
@@ -15,7 +16,8 @@ class AddCameraFormTest : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { CAddCameraForm::setUidPicker({}); }
+    void init() { m_host = std::make_unique<PageRecorder>(); }
+    void cleanup() { m_host.reset(); }
 
     void addingStartsEmpty();
     void modifyingIsFilledFromTheRecord();
@@ -29,12 +31,18 @@ private slots:
     void discoverTakesTheChosenUid();
     void cancellingTheSearchLeavesTheUid();
     void anEmptyChoiceLeavesTheUid();
-    void discoverIsDisabledWithoutPicker();
+    void discoverIsDisabledWithoutAMainWindow();
     void enterInAFieldIsOkAndNotDiscover();
     void tabsGoThroughTheFieldsInOrder();
+    void aLoginInTheAddressMovesIntoItsFields();
+    void aLoginInTheAddressIsNeverHandedOut();
+    void aLoginInTheAddressOfARecordIsNotShown_data();
+    void aLoginInTheAddressOfARecordIsNotShown();
     void theAddTilePassesItsClickOn();
 
 private:
+    std::unique_ptr<PageRecorder> m_host;
+
     static QLineEdit *edit(CAddCameraForm &form, const char *name)
     {
         return form.findChild<QLineEdit *>(QLatin1String(name));
@@ -187,39 +195,30 @@ void AddCameraFormTest::cancelAndEscapeReject()
 
 void AddCameraFormTest::discoverTakesTheChosenUid()
 {
-    QWidget *parent = nullptr;
-    CAddCameraForm::setUidPicker([&](QWidget *over) {
-        parent = over;
-        return std::optional<QString>("FOUND-1");
-    });
+    m_host->found = "FOUND-1";
     CAddCameraForm form(nullptr, nullptr);
     type(form, "editUid", "old");
     type(form, "editUserName", "admin");
     form.show();
     press(&form, "btnDiscovery");
-    QCOMPARE(parent, &form);
+    QCOMPARE(m_host->searchedOver, &form);
     QCOMPARE(edit(form, "editUid")->text(), QString("FOUND-1"));
     QCOMPARE(edit(form, "editUserName")->text(), QString("admin"));
 }
 
 void AddCameraFormTest::cancellingTheSearchLeavesTheUid()
 {
-    int asked = 0;
-    CAddCameraForm::setUidPicker([&](QWidget *) {
-        ++asked;
-        return std::optional<QString>();
-    });
     CAddCameraForm form(nullptr, nullptr);
     type(form, "editUid", "old");
     form.show();
     press(&form, "btnDiscovery");
-    QCOMPARE(asked, 1);
+    QCOMPARE(m_host->searches, 1);
     QCOMPARE(edit(form, "editUid")->text(), QString("old"));
 }
 
 void AddCameraFormTest::anEmptyChoiceLeavesTheUid()
 {
-    CAddCameraForm::setUidPicker([](QWidget *) { return std::optional<QString>(""); });
+    m_host->found = "";
     CAddCameraForm form(nullptr, nullptr);
     type(form, "editUid", "old");
     form.show();
@@ -227,8 +226,9 @@ void AddCameraFormTest::anEmptyChoiceLeavesTheUid()
     QCOMPARE(edit(form, "editUid")->text(), QString("old"));
 }
 
-void AddCameraFormTest::discoverIsDisabledWithoutPicker()
+void AddCameraFormTest::discoverIsDisabledWithoutAMainWindow()
 {
+    m_host.reset();
     CAddCameraForm form(nullptr, nullptr);
     form.show();
     QVERIFY(!form.findChild<QPushButton *>("btnDiscovery")->isEnabled());
@@ -238,23 +238,18 @@ void AddCameraFormTest::discoverIsDisabledWithoutPicker()
 
 void AddCameraFormTest::enterInAFieldIsOkAndNotDiscover()
 {
-    int asked = 0;
-    CAddCameraForm::setUidPicker([&](QWidget *) {
-        ++asked;
-        return std::optional<QString>("FOUND-1");
-    });
+    m_host->found = "FOUND-1";
     CAddCameraForm form(nullptr, nullptr);
     type(form, "editUid", "U");
     type(form, "editUserName", "admin");
     ModalScript script;
     script.then([&](QWidget *) { QTest::keyClick(edit(form, "editUid"), Qt::Key_Return); });
     QCOMPARE(form.exec(), 1);
-    QCOMPARE(asked, 0);
+    QCOMPARE(m_host->searches, 0);
 }
 
 void AddCameraFormTest::tabsGoThroughTheFieldsInOrder()
 {
-    CAddCameraForm::setUidPicker([](QWidget *) { return std::optional<QString>(); });
     CAddCameraForm form(nullptr, nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -266,6 +261,69 @@ void AddCameraFormTest::tabsGoThroughTheFieldsInOrder()
     }
     QCOMPARE(order, QStringList({"editUid", "btnDiscovery", "editUserName", "editPassword",
                                  "editCameraName", "btnOk", "btnCancel"}));
+}
+
+void AddCameraFormTest::aLoginInTheAddressMovesIntoItsFields()
+{
+    CAddCameraForm form(nullptr, nullptr);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    edit(form, "editUid")->setFocus();
+    type(form, "editUid", "rtsp://root:p%40ss@cam.lan/stream");
+    QTest::keyClick(edit(form, "editUid"), Qt::Key_Tab);
+    QCOMPARE(edit(form, "editUid")->text(), QString("rtsp://cam.lan/stream"));
+    QCOMPARE(edit(form, "editUserName")->text(), QString("root"));
+    QCOMPARE(edit(form, "editPassword")->text(), QString("p@ss"));
+    // What an address does not tell stays.
+    edit(form, "editUid")->setFocus();
+    type(form, "editUid", "rtsp://admin@cam.lan");
+    edit(form, "editUserName")->setFocus();
+    QCOMPARE(edit(form, "editUid")->text(), QString("rtsp://cam.lan"));
+    QCOMPARE(edit(form, "editUserName")->text(), QString("admin"));
+    QCOMPARE(edit(form, "editPassword")->text(), QString("p@ss"));
+}
+
+void AddCameraFormTest::aLoginInTheAddressIsNeverHandedOut()
+{
+    m_host->found = "rtsp://u:v@found.lan";
+    CAddCameraForm form(nullptr, nullptr);
+    ModalScript script([&](QWidget *dialog) {
+        press(dialog, "btnDiscovery");
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    QCOMPARE(form.exec(), 1);
+    QCOMPARE(form.uid(), QString("rtsp://found.lan"));
+    QCOMPARE(form.username(), QString("u"));
+    QCOMPARE(form.password(), QString("v"));
+}
+
+void AddCameraFormTest::aLoginInTheAddressOfARecordIsNotShown_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("username");
+    QTest::addColumn<QString>("shownPassword");
+    QTest::newRow("of its own") << "own"
+                                << "admin"
+                                << "own";
+    QTest::newRow("in the address only") << ""
+                                         << "root"
+                                         << "pass";
+}
+
+void AddCameraFormTest::aLoginInTheAddressOfARecordIsNotShown()
+{
+    QFETCH(QString, password);
+    CameraRecord record;
+    record.hostname = "rtsp://root:pass@cam.lan";
+    record.username = "admin";
+    record.password = password;
+    CAddCameraForm form(nullptr, &record);
+    QCOMPARE(edit(form, "editUid")->text(), QString("rtsp://cam.lan"));
+    QTEST(edit(form, "editUserName")->text(), "username");
+    QTEST(edit(form, "editPassword")->text(), "shownPassword");
+    ModalScript script([](QWidget *dialog) { press(dialog, "btnOk"); });
+    QCOMPARE(form.exec(), 1);
+    QVERIFY(!form.holds(record)); // it is to be stored without the login
 }
 
 void AddCameraFormTest::theAddTilePassesItsClickOn()

@@ -43,6 +43,7 @@ private slots:
 
     void showsUidAndName();
     void oddTextsAreShownAsTheyAre();
+    void aLoginInTheAddressIsNotShown();
     void aLongNameDoesNotWidenTheTile();
     void refusedPasswordIsShown();
     void statusImageFollowsTheState();
@@ -114,6 +115,19 @@ void CameraMgrItemFormTest::oddTextsAreShownAsTheyAre()
     QCOMPARE(find<QLabel>("labelCameraName")->textFormat(), Qt::PlainText);
     QCOMPARE(shownByToolTip(find<QLabel>("labelUid")->toolTip()), record.hostname);
     QCOMPARE(shownByToolTip(find<QLabel>("labelCameraName")->toolTip()), record.name);
+    m_tile->setCamera(nullptr);
+}
+
+void CameraMgrItemFormTest::aLoginInTheAddressIsNotShown()
+{
+    CameraRecord record;
+    record.hostname = "rtsp://root:pass@cam.lan";
+    CCamera session;
+    session.set_info(&record);
+    m_tile->setCamera(&session);
+    QCOMPARE(text("labelUid"), QString("rtsp://cam.lan"));
+    QCOMPARE(shownByToolTip(find<QLabel>("labelUid")->toolTip()), QString("rtsp://cam.lan"));
+    QCOMPARE(m_tile->accessibleName(), QString("rtsp://cam.lan"));
     m_tile->setCamera(nullptr);
 }
 
