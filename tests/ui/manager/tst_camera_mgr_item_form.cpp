@@ -33,7 +33,7 @@ QColor centreOf(QWidget *widget)
 
 } // namespace
 
-class CameraMgrItemFormTest : public QObject
+class TestCameraMgrItemForm : public QObject
 {
     Q_OBJECT
 
@@ -80,7 +80,7 @@ private:
     std::unique_ptr<CCameraMgrItemForm> m_tile;
 };
 
-void CameraMgrItemFormTest::init()
+void TestCameraMgrItemForm::init()
 {
     m_registry = std::make_unique<Registry>();
     m_registry->add("UID-1", "Front door");
@@ -88,13 +88,13 @@ void CameraMgrItemFormTest::init()
     m_tile = std::make_unique<CCameraMgrItemForm>();
 }
 
-void CameraMgrItemFormTest::cleanup()
+void TestCameraMgrItemForm::cleanup()
 {
     m_tile.reset();
     m_registry.reset();
 }
 
-void CameraMgrItemFormTest::showsUidAndName()
+void TestCameraMgrItemForm::showsUidAndName()
 {
     m_tile->setCamera(camera());
     QCOMPARE(text("labelUid"), QString("UID-1"));
@@ -102,7 +102,7 @@ void CameraMgrItemFormTest::showsUidAndName()
     QCOMPARE(text("labelStatusText"), QString());
 }
 
-void CameraMgrItemFormTest::oddTextsAreShownAsTheyAre()
+void TestCameraMgrItemForm::oddTextsAreShownAsTheyAre()
 {
     CameraRecord record;
     record.hostname = "rtsp://10.0.0.1/a/b?c=<d>&e=1";
@@ -118,7 +118,7 @@ void CameraMgrItemFormTest::oddTextsAreShownAsTheyAre()
     m_tile->setCamera(nullptr);
 }
 
-void CameraMgrItemFormTest::aLoginInTheAddressIsNotShown()
+void TestCameraMgrItemForm::aLoginInTheAddressIsNotShown()
 {
     CameraRecord record;
     record.hostname = "rtsp://root:pass@cam.lan";
@@ -131,7 +131,7 @@ void CameraMgrItemFormTest::aLoginInTheAddressIsNotShown()
     m_tile->setCamera(nullptr);
 }
 
-void CameraMgrItemFormTest::aLongNameDoesNotWidenTheTile()
+void TestCameraMgrItemForm::aLongNameDoesNotWidenTheTile()
 {
     const int width = m_tile->sizeHint().width();
     CameraRecord record;
@@ -150,7 +150,7 @@ void CameraMgrItemFormTest::aLongNameDoesNotWidenTheTile()
     m_tile->setCamera(nullptr);
 }
 
-void CameraMgrItemFormTest::refusedPasswordIsShown()
+void TestCameraMgrItemForm::refusedPasswordIsShown()
 {
     m_tile->setCamera(camera());
     player()->probeFailed(CAMMGR_ERROR_REFUSED);
@@ -160,7 +160,7 @@ void CameraMgrItemFormTest::refusedPasswordIsShown()
     QTRY_COMPARE_WITH_TIMEOUT(text("labelStatusText"), QString(), deadline);
 }
 
-void CameraMgrItemFormTest::statusImageFollowsTheState()
+void TestCameraMgrItemForm::statusImageFollowsTheState()
 {
     m_tile->setCamera(camera());
     auto *image = find<QLabel>("labelStatusImage");
@@ -172,7 +172,7 @@ void CameraMgrItemFormTest::statusImageFollowsTheState()
                               deadline);
 }
 
-void CameraMgrItemFormTest::showsAThumbnailThatExists()
+void TestCameraMgrItemForm::showsAThumbnailThatExists()
 {
     writePicture(camera()->thumb_path(), Qt::red);
     m_tile->setCamera(camera());
@@ -181,7 +181,7 @@ void CameraMgrItemFormTest::showsAThumbnailThatExists()
     QCOMPARE(centre(), QColor(Qt::red));
 }
 
-void CameraMgrItemFormTest::showsTheDefaultPictureWithoutThumbnail()
+void TestCameraMgrItemForm::showsTheDefaultPictureWithoutThumbnail()
 {
     const QString before = pictureStyle();
     QVERIFY(before.contains(":/images/cameraitem/novideo.png"));
@@ -191,7 +191,7 @@ void CameraMgrItemFormTest::showsTheDefaultPictureWithoutThumbnail()
     QCOMPARE(pictureStyle(), before);
 }
 
-void CameraMgrItemFormTest::aPathThatTheSyntaxTakesStandsBare()
+void TestCameraMgrItemForm::aPathThatTheSyntaxTakesStandsBare()
 {
     m_registry->settings().setAlbumPath(m_registry->path("album"));
     writePicture(camera()->thumb_path(), Qt::red);
@@ -200,7 +200,7 @@ void CameraMgrItemFormTest::aPathThatTheSyntaxTakesStandsBare()
                                  m_registry->path("album/UID-1/thumb.jpeg") + ");}");
 }
 
-void CameraMgrItemFormTest::thumbnailsOfOddAlbumPathsAreDrawn_data()
+void TestCameraMgrItemForm::thumbnailsOfOddAlbumPathsAreDrawn_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::newRow("blank") << "My Album";
@@ -212,7 +212,7 @@ void CameraMgrItemFormTest::thumbnailsOfOddAlbumPathsAreDrawn_data()
     QTest::newRow("semicolon") << "a;b,c&d#e";
 }
 
-void CameraMgrItemFormTest::thumbnailsOfOddAlbumPathsAreDrawn()
+void TestCameraMgrItemForm::thumbnailsOfOddAlbumPathsAreDrawn()
 {
     QFETCH(QString, folder);
     m_registry->settings().setAlbumPath(m_registry->path(folder));
@@ -221,7 +221,7 @@ void CameraMgrItemFormTest::thumbnailsOfOddAlbumPathsAreDrawn()
     QCOMPARE(centre(), QColor(10, 200, 30));
 }
 
-void CameraMgrItemFormTest::aNewThumbnailUnderTheSamePathIsDrawn()
+void TestCameraMgrItemForm::aNewThumbnailUnderTheSamePathIsDrawn()
 {
     const QString path = camera()->thumb_path();
     writePicture(path, Qt::red);
@@ -241,7 +241,7 @@ void CameraMgrItemFormTest::aNewThumbnailUnderTheSamePathIsDrawn()
     QCOMPARE(centre(), QColor(Qt::blue));
 }
 
-void CameraMgrItemFormTest::aTileThatIsNotSeenHoldsNoPicture()
+void TestCameraMgrItemForm::aTileThatIsNotSeenHoldsNoPicture()
 {
     writePicture(camera()->thumb_path(), Qt::red);
     m_tile->setCamera(camera());
@@ -255,7 +255,7 @@ void CameraMgrItemFormTest::aTileThatIsNotSeenHoldsNoPicture()
     QCOMPARE(centre(), QColor(Qt::red));
 }
 
-void CameraMgrItemFormTest::aTileWithTheFocusStays()
+void TestCameraMgrItemForm::aTileWithTheFocusStays()
 {
     m_tile->setCamera(camera());
     m_tile->show();
@@ -271,7 +271,7 @@ void CameraMgrItemFormTest::aTileWithTheFocusStays()
     QVERIFY(m_tile->isHidden());
 }
 
-void CameraMgrItemFormTest::aBrokenThumbnailLeavesTheTileUsable()
+void TestCameraMgrItemForm::aBrokenThumbnailLeavesTheTileUsable()
 {
     const QString path = camera()->thumb_path();
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
@@ -284,7 +284,7 @@ void CameraMgrItemFormTest::aBrokenThumbnailLeavesTheTileUsable()
     QCOMPARE(text("labelUid"), QString("UID-1"));
 }
 
-void CameraMgrItemFormTest::menuHasExactlyPlayDeleteModify()
+void TestCameraMgrItemForm::menuHasExactlyPlayDeleteModify()
 {
     auto *button = find<QToolButton>("btnMenu");
     QStringList texts;
@@ -301,7 +301,7 @@ void CameraMgrItemFormTest::menuHasExactlyPlayDeleteModify()
     QTRY_VERIFY_WITH_TIMEOUT(!button->menu()->isVisible(), deadline);
 }
 
-void CameraMgrItemFormTest::menuActionsAskForThemselves()
+void TestCameraMgrItemForm::menuActionsAskForThemselves()
 {
     QSignalSpy play(m_tile.get(), &CCameraMgrItemForm::playCamera);
     QSignalSpy remove(m_tile.get(), &CCameraMgrItemForm::deleteCamera);
@@ -322,7 +322,7 @@ void CameraMgrItemFormTest::menuActionsAskForThemselves()
     }
 }
 
-void CameraMgrItemFormTest::motionAndRebootOnlyThroughTheirSlots()
+void TestCameraMgrItemForm::motionAndRebootOnlyThroughTheirSlots()
 {
     QSignalSpy motion(m_tile.get(), &CCameraMgrItemForm::motionCamera);
     QSignalSpy reboot(m_tile.get(), &CCameraMgrItemForm::rebootCamera);
@@ -335,7 +335,7 @@ void CameraMgrItemFormTest::motionAndRebootOnlyThroughTheirSlots()
     QCOMPARE(reboot.count(), 1);
 }
 
-void CameraMgrItemFormTest::leftDoubleClickPlays()
+void TestCameraMgrItemForm::leftDoubleClickPlays()
 {
     QSignalSpy play(m_tile.get(), &CCameraMgrItemForm::playCamera);
     m_tile->setCamera(camera());
@@ -347,7 +347,7 @@ void CameraMgrItemFormTest::leftDoubleClickPlays()
     QCOMPARE(play.count(), 2);
 }
 
-void CameraMgrItemFormTest::otherDoubleClicksDoNotPlay()
+void TestCameraMgrItemForm::otherDoubleClicksDoNotPlay()
 {
     QSignalSpy play(m_tile.get(), &CCameraMgrItemForm::playCamera);
     QTest::mouseDClick(m_tile.get(), Qt::RightButton);
@@ -356,7 +356,7 @@ void CameraMgrItemFormTest::otherDoubleClicksDoNotPlay()
     QCOMPARE(play.count(), 0);
 }
 
-void CameraMgrItemFormTest::keysPlayAndDelete()
+void TestCameraMgrItemForm::keysPlayAndDelete()
 {
     QSignalSpy play(m_tile.get(), &CCameraMgrItemForm::playCamera);
     QSignalSpy remove(m_tile.get(), &CCameraMgrItemForm::deleteCamera);
@@ -368,7 +368,7 @@ void CameraMgrItemFormTest::keysPlayAndDelete()
     QCOMPARE(remove.count(), 1);
 }
 
-void CameraMgrItemFormTest::aTileForgetsItsSession()
+void TestCameraMgrItemForm::aTileForgetsItsSession()
 {
     m_tile->setCamera(camera());
     m_tile->setCamera(nullptr);
@@ -379,5 +379,5 @@ void CameraMgrItemFormTest::aTileForgetsItsSession()
     m_tile->slotCameraThumbChanged();
 }
 
-QTEST_MAIN(CameraMgrItemFormTest)
+QTEST_MAIN(TestCameraMgrItemForm)
 #include "tst_camera_mgr_item_form.moc"
