@@ -7,8 +7,8 @@
 
 namespace {
 
-// Made for this test; it guards nothing.
-constexpr const char *certificateText =
+// Made for this test; they guard nothing.
+constexpr const char *firstCertificate =
     "-----BEGIN PRIVATE KEY-----\n"
     "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgvhQEG7hcDIJQsh/9\n"
     "j/qpzC/aVBWjhUJ5iol8sqdOKaqhRANCAASIBp7himGp6QEBFPE8B7IDLUXUx3pv\n"
@@ -25,6 +25,23 @@ constexpr const char *certificateText =
     "KO3tVVWaewtW6MICIQD4PJhgtSyJF4JT8UUdM0fUbEOYAPNcx4z92mb+4hTP6A==\n"
     "-----END CERTIFICATE-----\n";
 
+constexpr const char *secondCertificate =
+    "-----BEGIN PRIVATE KEY-----\n"
+    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgM5dR3UuXwEnLtaIT\n"
+    "C/2GMDbATXDRhZhC6bMsN9sp+tmhRANCAARLAmWNG9mjX3711zYOUCS/ddzebjl1\n"
+    "/DOcCN/HYg3TYneyf0KJNAMeZEhIFpaBD0zmMJCy7AS4yx0TlE7Zi5Y0\n"
+    "-----END PRIVATE KEY-----\n"
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBeDCCAR+gAwIBAgIUfTSd1R2z0fP//ePS3rDM+Y2nHPgwCgYIKoZIzj0EAwIw\n"
+    "ETEPMA0GA1UEAwwGY2FtZXJhMCAXDTI2MTEyMjA1NDU1OFoYDzIxMjYxMDI5MDU0\n"
+    "NTU4WjARMQ8wDQYDVQQDDAZjYW1lcmEwWTATBgcqhkjOPQIBBggqhkjOPQMBBwNC\n"
+    "AARLAmWNG9mjX3711zYOUCS/ddzebjl1/DOcCN/HYg3TYneyf0KJNAMeZEhIFpaB\n"
+    "D0zmMJCy7AS4yx0TlE7Zi5Y0o1MwUTAdBgNVHQ4EFgQUFwv9O79z4NCgonl93ZNp\n"
+    "Fo9LvCMwHwYDVR0jBBgwFoAUFwv9O79z4NCgonl93ZNpFo9LvCMwDwYDVR0TAQH/\n"
+    "BAUwAwEB/zAKBggqhkjOPQQDAgNHADBEAiBmJpfja2GRBhZMNZIjEtXmBN1MSDw8\n"
+    "/oxutGu5Ha64pQIgcXi9t8LIUGB+1LZwbqvzAH1+iVycU30XyNZDjWhML1E=\n"
+    "-----END CERTIFICATE-----\n";
+
 /// Passes on what one side says until it, or the other one, ends.
 void pump(GIOStream *from, GIOStream *to)
 {
@@ -37,9 +54,10 @@ void pump(GIOStream *from, GIOStream *to)
 class TlsFront::Private
 {
 public:
-    explicit Private(int target) : m_target(static_cast<uint16_t>(target))
+    Private(int target, Key key, int port) : m_target(static_cast<uint16_t>(target)), m_port(port)
     {
-        m_certificate.reset(g_tls_certificate_new_from_pem(certificateText, -1, nullptr));
+        m_certificate.reset(g_tls_certificate_new_from_pem(
+            key == Key::First ? firstCertificate : secondCertificate, -1, nullptr));
         listen();
         g_signal_connect(m_service.get(), "run", G_CALLBACK(&Private::serve), this);
         m_loop = g_main_loop_new(m_context.get(), FALSE);
@@ -78,7 +96,8 @@ private:
         m_service.reset(g_threaded_socket_service_new(-1));
         const base::GObjectPtr<GInetAddress> loopback(
             g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
-        const base::GObjectPtr<GSocketAddress> any(g_inet_socket_address_new(loopback.get(), 0));
+        const base::GObjectPtr<GSocketAddress> any(
+            g_inet_socket_address_new(loopback.get(), static_cast<uint16_t>(m_port)));
         GSocketAddress *bound = nullptr;
         if (!m_certificate ||
             !g_socket_listener_add_address(G_SOCKET_LISTENER(m_service.get()), any.get(),
@@ -109,15 +128,18 @@ private:
     }
 
     const uint16_t m_target;
+    int m_port;
     base::GObjectPtr<GTlsCertificate> m_certificate;
     base::GObjectPtr<GSocketService> m_service;
     base::GMainContextPtr m_context{g_main_context_new()};
     GMainLoop *m_loop = nullptr;
     std::thread m_thread;
-    int m_port = 0;
 };
 
-TlsFront::TlsFront(int targetPort) : d(std::make_unique<Private>(targetPort)) {}
+TlsFront::TlsFront(int targetPort, Key key, int port)
+    : d(std::make_unique<Private>(targetPort, key, port))
+{
+}
 
 TlsFront::~TlsFront() = default;
 
